@@ -1,1 +1,0 @@
-// Keeps the support library non-empty; the helpers are header-only.
