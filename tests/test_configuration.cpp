@@ -3,6 +3,7 @@
 #include "app/Configuration.h"
 #include "app/Station.h"
 #include "db/DatabaseSettings.h"
+#include "db/DocumentSchema.h"
 #include "db/ServerAddress.h"
 
 #include <QFile>
@@ -151,18 +152,45 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::newRow("no file") << QByteArray() << true << QStringLiteral("/datos/Base.dba")
                                  << QString();
-        QTest::newRow("other sections only") << QByteArray("[Otra]\nClave=x\n") << true
-                                             << QStringLiteral("/datos/Base.dba") << QString();
+        const QString server = QStringLiteral(
+            "postgresql: host='db1' port='5433' dbname='Tienda Centro' user='robot'");
         QTest::newRow("server") << QByteArray("[BaseDeDatos]\nMotor=PostgreSQL\nServidor=db1\n"
                                               "Puerto=5433\nBase=Tienda Centro\nUsuario=robot\n"
                                               "Clave=s3creta\n")
-                                << true
-                                << QStringLiteral("postgresql: host=db1 port=5433 dbname='Tienda "
-                                                  "Centro' user=robot")
-                                << QStringLiteral("s3creta");
-        QTest::newRow("password with a comma, unquoted")
-            << QByteArray("[BaseDeDatos]\nMotor=postgresql\nClave=a,b\n") << true
-            << QStringLiteral("postgresql:") << QStringLiteral("a,b");
+                                << true << server << QStringLiteral("s3creta");
+        // What Notepad saves: UTF-8 with a byte-order mark, or "Unicode" (UTF-16 with one).
+        const QString text = QStringLiteral("[BaseDeDatos]\r\nMotor=postgresql\r\nServidor=db1\r\n"
+                                            "Puerto=5433\r\nBase=Tienda Centro\r\n"
+                                            "Usuario=robot\r\nClave=ñ\r\n");
+        QTest::newRow("utf-8 with a mark")
+            << "\xef\xbb\xbf" + text.toUtf8() << true << server << QStringLiteral("ñ");
+        QTest::newRow("utf-16") << QByteArray("\xff\xfe", 2) +
+                                       QByteArray(reinterpret_cast<const char *>(text.utf16()),
+                                                  text.size() * 2)
+                                << true << server << QStringLiteral("ñ");
+        // Values as written: a comma, a backslash; a tab or a no-break space cannot add a key.
+        QTest::newRow("password with a comma and a backslash, unquoted")
+            << QByteArray("[BaseDeDatos]\nMotor=postgresql\nClave=a,b\\tc\n") << true
+            << QStringLiteral("postgresql:") << QStringLiteral("a,b\\tc");
+        QTest::newRow("tab in a value")
+            << QByteArray("[BaseDeDatos]\nMotor=postgresql\nServidor=db1\nBase=t\thost=otro\n")
+            << true << QStringLiteral("postgresql: host='db1' dbname='t\thost=otro'") << QString();
+        QTest::newRow("no-break space in a value")
+            << QByteArray("[BaseDeDatos]\nMotor=postgresql\nUsuario=r\xc2\xa0host=otro\n") << true
+            << QStringLiteral("postgresql: user='r\u00a0host=otro'") << QString();
+        // A file that is there but unusable never falls back to the data directory's database.
+        QTest::newRow("empty") << QByteArray("\n") << false << QStringLiteral("está vacío")
+                               << QString();
+        QTest::newRow("other sections only") << QByteArray("[Otra]\nClave=x\n") << false
+                                             << QStringLiteral("no tiene la sección") << QString();
+        QTest::newRow("section in other letters")
+            << QByteArray("[basededatos]\nMotor=postgresql\n") << false
+            << QStringLiteral("[basededatos]") << QString();
+        QTest::newRow("key in other letters")
+            << QByteArray("[BaseDeDatos]\nMotor=postgresql\nservidor=db1\n") << false
+            << QStringLiteral("«servidor» se escribe «Servidor»") << QString();
+        QTest::newRow("utf-16 without a mark")
+            << QByteArray("[\0B\0", 4) << false << QStringLiteral("UTF-16") << QString();
         QTest::newRow("unknown engine")
             << QByteArray("[BaseDeDatos]\nMotor=oracle\n") << false
             << QStringLiteral("El motor de base de datos «oracle»") << QString();
@@ -188,10 +216,15 @@ private slots:
             documentDatabaseLocation(dir.path(), QStringLiteral("/datos/Base.dba"));
         QCOMPARE(location.ok, ok);
         if (!ok) {
-            QVERIFY2(location.message.startsWith(database), qPrintable(location.message));
+            QVERIFY2(location.message.contains(database) &&
+                         location.message.contains(QStringLiteral("robot-fiscal.ini")),
+                     qPrintable(location.message));
             return;
         }
         QCOMPARE(location.rutaBaseDatos, database);
+        // The address carried through the station reads back as the same keys.
+        if (const auto address = serverAddress(database))
+            QCOMPARE(address->text(), database);
         QCOMPARE(rememberedPassword(location.rutaBaseDatos), password);
         QVERIFY(password.isEmpty() || !location.rutaBaseDatos.contains(password));
     }
@@ -204,20 +237,28 @@ private slots:
                                   << QStringLiteral("mi base") << QStringLiteral("a'b");
         QTest::newRow("uri") << QStringLiteral("postgresql://robot:p%40ss@db1:5433/mi%20base")
                              << QStringLiteral("mi base") << QStringLiteral("p@ss");
+        // Refused without showing the password ("s3cr…") in any way.
         QTest::newRow("unclosed quote") << QStringLiteral("dbname='x") << QString() << QString();
         QTest::newRow("no equals sign") << QStringLiteral("dbname") << QString() << QString();
+        QTest::newRow("uri with a bad character")
+            << QStringLiteral("postgresql://robot:s3cr[t@db1/x") << QString() << QString();
+        QTest::newRow("a blank inside a password")
+            << QStringLiteral("dbname=x password=abc s3cr3t=1") << QString() << QString();
     }
     void connectionStrings() {
         QFETCH(QString, text);
         QFETCH(QString, dbname);
         QFETCH(QString, password);
         QString error;
-        const auto values = parseConnectionString(text, &error);
-        QCOMPARE(values.has_value(), !dbname.isEmpty());
-        if (!values) {
-            QVERIFY(!error.isEmpty());
+        if (dbname.isEmpty()) {
+            QTemporaryDir demo;
+            QVERIFY(!createServerDemo(demo.path(), text, &error));
+            QVERIFY2(!error.isEmpty() && !error.contains(QStringLiteral("s3cr")),
+                     qPrintable(error));
             return;
         }
+        const auto values = parseConnectionString(text, &error);
+        QVERIFY2(values, qPrintable(error));
         QCOMPARE(values->value(QStringLiteral("dbname")), dbname);
         QCOMPARE(values->value(QStringLiteral("password")), password);
         // The address carried through the station round-trips and leaves the password out.
